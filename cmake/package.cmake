@@ -2,9 +2,10 @@
 # The copyright file and the changelog, installed with the programs, and one
 # Debian package with both programs, their manual pages and those two files:
 #   cmake --build --preset default && cpack --preset default
-# The package is reproducible: its files are dated SOURCE_DATE_EPOCH (see
-# deb-config.cmake), owned by root, with the modes Debian expects whatever
-# the builder's umask, and its programs are stripped.
+# The package is reproducible: its files are dated SOURCE_DATE_EPOCH or
+# CHANGELOG.md's newest release (see deb-config.cmake), owned by root, with
+# the modes Debian expects whatever the builder's umask, and its programs
+# are stripped.
 include(GNUInstallDirs)
 
 # The maintainer field; a packager sets their own with -DCPACK_PACKAGE_CONTACT=...
@@ -70,4 +71,10 @@ if(BURSTCAST_LIBLO STREQUAL static)
   set(CPACK_OSCSENDERS_LIBLO_STATIC ${LIBLO_STATIC})
 endif()
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-finish.cmake)
+# CPack's own install writes an install_manifest.txt too: as one component,
+# it writes install_manifest_Unspecified.txt, and the record of the user's
+# own install stays as it was.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
+# No package_source target: a source tarball is git archive's to make.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceConfig.unused.cmake)
 include(CPack)

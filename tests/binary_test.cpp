@@ -167,7 +167,7 @@ TEST_F(WithoutLiblo, BurstcastRunsOnlyWhenStaticallyLinked)
 	EXPECT_EQ(prog.wait(5s), 0) << prog.read_err(1s);
 	auto got = rx.take(1, 1s);
 	ASSERT_EQ(got.size(), 1U);
-	EXPECT_EQ(got[0].bytes, catalogue::quit);
+	EXPECT_EQ(got[0].bytes, catalogue::quit());
 }
 
 TEST_F(WithoutLiblo, PacecastDoesNotStart)

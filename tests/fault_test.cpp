@@ -99,11 +99,11 @@ bool selects_quit(const std::string &program, const std::string &arg)
 	EXPECT_TRUE(first.has_value());
 	if (!first)
 		return false;
-	if (first->bytes == catalogue::quit) {
+	if (first->bytes == catalogue::quit()) {
 		EXPECT_EQ(prog.wait(5s), 0);
 		return true;
 	}
-	EXPECT_EQ(first->bytes, catalogue::foo_bar);
+	EXPECT_EQ(first->bytes, catalogue::foo_bar());
 	EXPECT_TRUE(prog.running());
 	return false;
 }

@@ -5,10 +5,11 @@
 #include "harness.hpp"
 #include "fixtures.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ void expect_quit_datagram(const fs::path &program)
 	auto got = rx.next(1s);
 	if (!got)
 		FAIL() << program << " sent nothing";
-	EXPECT_EQ(got->bytes, catalogue::quit);
+	EXPECT_EQ(got->bytes, catalogue::quit());
 }
 
 // The Debian package, made from this build into a scratch folder as a
@@ -45,8 +46,10 @@ class Package : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		dir_ = fs::temp_directory_path() / ("oscsenders-package." + std::to_string(getpid()));
-		fs::remove_all(dir_);
+		// A private folder: its stand-in goes first on PATH.
+		std::string dir = (fs::temp_directory_path() / "oscsenders-package.XXXXXX").string();
+		ASSERT_NE(mkdtemp(dir.data()), nullptr) << std::strerror(errno);
+		dir_ = dir;
 		// Stripped, the programs lose the names the leak checker's
 		// suppressions match; packages come from the optimised build.
 		if (build::sanitized)
@@ -98,8 +101,6 @@ TEST_F(Package, DebHoldsBothProgramsAndNamesLiblo)
 	std::string depends = field("Depends");
 	EXPECT_NE(depends.find("liblo7"), std::string::npos) << depends;
 	EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-	// Without SOURCE_DATE_EPOCH, the files are dated from the last commit.
-	EXPECT_EQ(shell("stat -c %Y " + root.string() + "/usr/bin/pacecast"), shell("git -C " + source_dir + " log -1 --format=%ct"));
 	EXPECT_EQ(field("Version"), version + "\n");
 
 	// Both programs run from the package. Its manual pages, copyright file

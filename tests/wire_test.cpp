@@ -21,9 +21,9 @@ class Wire : public ProgramTest {};
 void expect_sequence(const std::vector<Datagram> &got, int cycles)
 {
 	ASSERT_EQ(got.size(), 3U + 2U * static_cast<unsigned>(cycles));
-	EXPECT_EQ(to_hex(got[0].bytes), to_hex(catalogue::foo_bar));
-	EXPECT_EQ(to_hex(got[1].bytes), to_hex(catalogue::abcd_floats));
-	EXPECT_EQ(to_hex(got[2].bytes), to_hex(catalogue::abcd_blob));
+	EXPECT_EQ(to_hex(got[0].bytes), to_hex(catalogue::foo_bar()));
+	EXPECT_EQ(to_hex(got[1].bytes), to_hex(catalogue::abcd_floats()));
+	EXPECT_EQ(to_hex(got[2].bytes), to_hex(catalogue::abcd_blob()));
 	for (int r = 0; r < cycles; r++) {
 		auto i = 3U + 2U * static_cast<unsigned>(r);
 		EXPECT_EQ(to_hex(got[i].bytes), to_hex(catalogue::jamin(r))) << "cycle " << r;
@@ -39,7 +39,7 @@ TEST_P(Wire, QuitSendsOneDatagramAndExitsZero)
 	EXPECT_EQ(prog.wait(5s), 0);
 	auto got = rx.take(2, 200ms);
 	ASSERT_EQ(got.size(), 1U);
-	EXPECT_EQ(to_hex(got[0].bytes), to_hex(catalogue::quit));
+	EXPECT_EQ(to_hex(got[0].bytes), to_hex(catalogue::quit()));
 	EXPECT_EQ(prog.read_out(1s), "");
 	EXPECT_EQ(prog.read_err(1s), "");
 }

@@ -11,14 +11,12 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <thread>
-#include <poll.h>
 #include <unistd.h>
 #include <sys/socket.h>
 #include <sys/utsname.h>
@@ -36,7 +34,6 @@ const std::string lib_shared = build::lib_shared_file;
 struct Plan {
 	int rounds;              // interleaved send-rate rounds
 	double round_seconds;    // length of each
-	double deliver_seconds;  // the fast receiver's window
 	double callgrind_seconds; // burstcast's run
 	double paced_callgrind_seconds; // pacecast's short run; its long one is 4 times as long
 	long burst_datagrams;    // burstcast's memory run
@@ -45,8 +42,8 @@ struct Plan {
 	int signal_runs;
 };
 
-const Plan full{9, 2.0, 5.0, 3.0, 1.0, 10'000'000, 600, 200, 20};
-const Plan smoke{1, 0.3, 0.3, 0.3, 0.3, 100'000, 6, 10, 2};
+const Plan full{9, 2.0, 3.0, 1.0, 10'000'000, 600, 200, 20};
+const Plan smoke{1, 0.3, 0.3, 0.3, 100'000, 6, 10, 2};
 
 std::string fixed(double v, int digits)
 {
@@ -179,56 +176,6 @@ double send_rate(const std::string &program, double seconds)
 	long after = out_datagrams();
 	double elapsed = seconds_since(start);
 	return static_cast<double>(after - before) / elapsed;
-}
-
-// burstcast against a receiver that reads as fast as it can, several
-// datagrams per call, from a large buffer: what it sends, what arrives, and
-// what the kernel drops because the receive buffer is full.
-void delivery(const Plan &plan, Report &report)
-{
-	std::fprintf(stderr, "bench: delivery to a fast receiver\n");
-	Receiver rx;
-	std::atomic<long> received{0};
-	std::atomic<bool> stop{false};
-	std::thread reader([&] {
-		constexpr int batch = 64;
-		static char buffers[batch][64];
-		mmsghdr msgs[batch];
-		iovec iovs[batch];
-		for (int i = 0; i < batch; i++) {
-			iovs[i] = {buffers[i], sizeof buffers[i]};
-			msgs[i] = {};
-			msgs[i].msg_hdr.msg_iov = &iovs[i];
-			msgs[i].msg_hdr.msg_iovlen = 1;
-		}
-		// recvmmsg's own timeout is not honoured while it waits for the
-		// first datagram, so poll bounds each wait.
-		while (!stop.load()) {
-			pollfd p{rx.fd(), POLLIN, 0};
-			if (poll(&p, 1, 50) <= 0)
-				continue;
-			int n = recvmmsg(rx.fd(), msgs, batch, MSG_DONTWAIT, nullptr);
-			if (n > 0)
-				received += n;
-		}
-	});
-	Child prog(burstcast, {});
-	sleep_seconds(0.2);
-	auto c0 = udp_counters();
-	long r0 = received.load();
-	auto start = steady::now();
-	sleep_seconds(plan.deliver_seconds);
-	auto c1 = udp_counters();
-	long r1 = received.load();
-	double elapsed = seconds_since(start);
-	prog.signal(SIGKILL);
-	stop = true;
-	reader.join();
-	double sent = static_cast<double>(c1["OutDatagrams"] - c0["OutDatagrams"]);
-	double dropped = static_cast<double>(c1["RcvbufErrors"] - c0["RcvbufErrors"]);
-	report.add("burstcast to a fast receiver: sent / received (datagrams/s)",
-	    fixed(sent / elapsed, 0) + " / " + fixed(static_cast<double>(r1 - r0) / elapsed, 0));
-	report.add("dropped by the kernel (receive buffer full)", fixed(sent > 0 ? dropped / sent * 100 : 0, 1) + " %");
 }
 
 // User-space instructions that callgrind counts inside `function` (the
@@ -477,7 +424,6 @@ int main(int argc, char *argv[])
 	Report report;
 	try {
 		send_rates(plan, report);
-		delivery(plan, report);
 		instructions(plan, report);
 		cadence(plan, report);
 		burstcast_memory(plan, report);

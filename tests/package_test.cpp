@@ -140,7 +140,8 @@ TEST_P(ManPage, HasTheSectionsUsersLookFor)
 {
 	std::string text = shell("MANWIDTH=80 man -l " + source_dir + "/man/" + GetParam() + ".1 2>/dev/null");
 	for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "DIAGNOSTICS",
-	         "EXAMPLES", "CAVEATS", "SEE ALSO", "OSC error %d: %s", "oscdump 10000", "/jumbo"})
+	         "EXAMPLES", "CAVEATS", "SEE ALSO", "OSC error %d: %s", "oscdump 10000", "/jumbo",
+	         "UdpRcvbufErrors"})
 		EXPECT_NE(text.find(section), std::string::npos) << section;
 }
 

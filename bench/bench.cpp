@@ -9,7 +9,6 @@
 #include "harness.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <cmath>
 #include <csignal>
@@ -27,13 +26,10 @@ using steady = std::chrono::steady_clock;
 
 namespace {
 
-const std::string raw = build::raw_file;
 const std::string lib = build::lib_file;
 const std::string lib_shared = build::lib_shared_file;
 
 struct Plan {
-	int rounds;              // interleaved send-rate rounds
-	double round_seconds;    // length of each
 	double callgrind_seconds; // burstcast's run
 	double paced_callgrind_seconds; // pacecast's short run; its long one is 4 times as long
 	long burst_datagrams;    // burstcast's memory run
@@ -42,8 +38,8 @@ struct Plan {
 	int signal_runs;
 };
 
-const Plan full{9, 2.0, 3.0, 1.0, 10'000'000, 600, 200, 20};
-const Plan smoke{1, 0.3, 0.3, 0.3, 100'000, 6, 10, 2};
+const Plan full{3.0, 1.0, 10'000'000, 600, 200, 20};
+const Plan smoke{0.3, 0.3, 100'000, 6, 10, 2};
 
 std::string fixed(double v, int digits)
 {
@@ -162,22 +158,6 @@ Memory memory(pid_t pid)
 	return {proc_number(pid, "status", "VmRSS:"), proc_number(pid, "status", "RssAnon:")};
 }
 
-// Datagrams per second that `program` sends, read from the kernel's counters
-// over `seconds` after a short warm-up. The receiver socket is bound but never
-// read: it fills at once and the kernel then drops, the same for every sender.
-double send_rate(const std::string &program, double seconds)
-{
-	Receiver rx(1);
-	Child prog(program, {});
-	sleep_seconds(0.2);
-	long before = out_datagrams();
-	auto start = steady::now();
-	sleep_seconds(seconds);
-	long after = out_datagrams();
-	double elapsed = seconds_since(start);
-	return static_cast<double>(after - before) / elapsed;
-}
-
 // User-space instructions that callgrind counts inside `function` (the
 // sending loop) over a run of about `seconds` from the first datagram, and
 // the datagrams sent meanwhile.
@@ -258,45 +238,6 @@ std::string machine()
 	at = at == std::string::npos ? at : cpuinfo.find(": ", at) + 2;
 	std::string model = at == std::string::npos ? "unknown CPU" : cpuinfo.substr(at, cpuinfo.find('\n', at) - at);
 	return std::to_string(std::thread::hardware_concurrency()) + " cores (" + model + "), Linux " + u.release;
-}
-
-// Runs each measurement once a round, in turn, for `rounds` rounds; returns
-// each one's results. The machine's speed drifts over seconds, so ratios are
-// taken within a round.
-std::vector<std::vector<double>> interleaved(const char *what, int rounds,
-    const std::vector<std::function<double()>> &measures)
-{
-	std::vector<std::vector<double>> out(measures.size());
-	for (int r = 0; r < rounds; r++) {
-		std::fprintf(stderr, "bench: %s, round %d of %d\n", what, r + 1, rounds);
-		for (std::size_t m = 0; m < measures.size(); m++)
-			out[m].push_back(measures[m]());
-	}
-	return out;
-}
-
-// The median of the rounds' ratios a / b.
-double median_ratio(const std::vector<double> &a, const std::vector<double> &b)
-{
-	std::vector<double> r;
-	r.reserve(a.size());
-	for (std::size_t i = 0; i < a.size(); i++)
-		r.push_back(a[i] / b[i]);
-	return median(r);
-}
-
-// Send rates, burstcast against the system calls alone. Against the
-// library's own two sends, the instruction counts tell more steadily.
-void send_rates(const Plan &plan, Report &report)
-{
-	auto rates = interleaved("send rate", plan.rounds, {
-	    [&] { return send_rate(burstcast, plan.round_seconds); },
-	    [&] { return send_rate(raw, plan.round_seconds); }});
-	std::string rounds = std::to_string(plan.rounds) + " interleaved rounds of " + fixed(plan.round_seconds, 1) + " s";
-	report.add("send rate, burstcast (median datagrams/s)", fixed(median(rates[0]), 0), rounds);
-	report.add("send rate, raw: two sendto() calls a cycle", fixed(median(rates[1]), 0), rounds);
-	report.add("burstcast / raw (median of the rounds' ratios)", fixed(median_ratio(rates[0], rates[1]), 3),
-	    "report (about 0.85 to 0.93)");
 }
 
 // Instructions, which callgrind counts the same whatever else the machine
@@ -423,7 +364,6 @@ int main(int argc, char *argv[])
 
 	Report report;
 	try {
-		send_rates(plan, report);
 		instructions(plan, report);
 		cadence(plan, report);
 		burstcast_memory(plan, report);

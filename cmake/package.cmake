@@ -14,9 +14,9 @@ set(CPACK_PACKAGE_CONTACT "oscsenders developers <oscsenders@example.org>"
 
 # The copyright file and the changelog, where Debian looks for them.
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/oscsenders)
-add_custom_command(OUTPUT changelog.gz
+add_custom_command(OUTPUT changelog.gz release
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=changelog
-        -DPACKAGE=oscsenders -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+        -DRELEASE=release -DPACKAGE=oscsenders -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
         -P ${PROJECT_SOURCE_DIR}/cmake/deb-changelog.cmake
     COMMAND gzip -9n -f changelog
     DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/deb-changelog.cmake
@@ -61,7 +61,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_OSCSENDERS_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_OSCSENDERS_RELEASE ${PROJECT_BINARY_DIR}/release)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/deb-config.cmake)
 
 # Installed-Size by dpkg's rule and, where burstcast carries liblo, the

@@ -119,8 +119,8 @@ TEST_F(Package, LintianFindsNoErrorOrWarning)
 }
 
 // The version lives in CMake's project(); the manual pages' headers, the
-// changelog's newest section and the package the README installs must
-// carry the same one.
+// changelog's newest release (as the build read it: "VERSION EPOCH") and
+// the package the README installs must carry the same one.
 TEST(Version, ManPagesChangelogAndReadmeAgreeWithTheProject)
 {
 	EXPECT_NE(read_file(source_dir + "/README.md").find("oscsenders_" + version + "_"), std::string::npos);
@@ -128,10 +128,7 @@ TEST(Version, ManPagesChangelogAndReadmeAgreeWithTheProject)
 		std::string text = read_file(source_dir + "/man/" + page + ".1");
 		EXPECT_NE(text.find("\"oscsenders " + version + "\""), std::string::npos) << page;
 	}
-	std::string changelog = read_file(source_dir + "/CHANGELOG.md");
-	auto newest = changelog.find("\n## ");
-	ASSERT_NE(newest, std::string::npos);
-	EXPECT_EQ(changelog.substr(newest + 4, version.size() + 1), version + " ");
+	EXPECT_TRUE(read_file(build_dir + "/release").starts_with(version + " "));
 }
 
 class ManPage : public testing::TestWithParam<std::string> {};

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The copyright file and the changelog, installed with the programs, and one
-# Debian package with both programs, their manual pages and those two files:
+# Debian package with both programs, their manual page and those two files:
 #   cmake --build --preset default && cpack --preset default
 # The package is reproducible: its files are dated SOURCE_DATE_EPOCH or
 # CHANGELOG.md's newest release (see deb-config.cmake), owned by root, with
@@ -37,7 +37,7 @@ install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${docdir})
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${docdir})
 
 if(CMAKE_VERSION VERSION_LESS 3.19)
-  message(STATUS "package: the Debian package needs CMake 3.19 or later, and this is ${CMAKE_VERSION}; the programs and their pages build and install without it")
+  message(STATUS "package: the Debian package needs CMake 3.19 or later, and this is ${CMAKE_VERSION}; the programs and their page build and install without it")
   return()
 endif()
 set(CPACK_GENERATOR DEB)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What a user installs: the Debian package, which CPack makes through the
-// install rules, the manual pages, and the one version they all carry.
+// install rules, the manual page, and the one version they all carry.
 #include "catalogue.hpp"
 #include "harness.hpp"
 #include "fixtures.hpp"
@@ -103,7 +103,7 @@ TEST_F(Package, DebHoldsBothProgramsAndNamesLiblo)
 	EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
 	EXPECT_EQ(field("Version"), version + "\n");
 
-	// Both programs run from the package. Its manual pages, copyright file
+	// Both programs run from the package. Its manual page, copyright file
 	// and changelog are lintian's to check: it fails a package without them.
 	expect_quit_datagram(root / "usr/bin/burstcast");
 	expect_quit_datagram(root / "usr/bin/pacecast");
@@ -118,31 +118,24 @@ TEST_F(Package, LintianFindsNoErrorOrWarning)
 	EXPECT_NE(lint.find("status 0\n"), std::string::npos) << lint;
 }
 
-// The version lives in CMake's project(); the manual pages' headers, the
+// The version lives in CMake's project(); the manual page's header, the
 // changelog's newest release (as the build read it: "VERSION EPOCH") and
 // the package the README installs must carry the same one.
-TEST(Version, ManPagesChangelogAndReadmeAgreeWithTheProject)
+TEST(Version, ManPageChangelogAndReadmeAgreeWithTheProject)
 {
 	EXPECT_NE(read_file(source_dir + "/README.md").find("oscsenders_" + version + "_"), std::string::npos);
-	for (const char *page : {"burstcast", "pacecast"}) {
-		std::string text = read_file(source_dir + "/man/" + page + ".1");
-		EXPECT_NE(text.find("\"oscsenders " + version + "\""), std::string::npos) << page;
-	}
+	EXPECT_NE(read_file(source_dir + "/man/burstcast.1").find("\"oscsenders " + version + "\""), std::string::npos);
 	EXPECT_TRUE(read_file(build_dir + "/release").starts_with(version + " "));
 }
 
-class ManPage : public testing::TestWithParam<std::string> {};
-
-TEST_P(ManPage, HasTheSectionsUsersLookFor)
+// One page for both programs.
+TEST(ManPage, HasTheSectionsUsersLookFor)
 {
-	std::string text = shell("MANWIDTH=80 man -l " + source_dir + "/man/" + GetParam() + ".1 2>/dev/null");
-	for (const char *section : {"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "DIAGNOSTICS",
-	         "EXAMPLES", "CAVEATS", "SEE ALSO", "OSC error %d: %s", "oscdump 10000", "/jumbo",
+	std::string text = shell("MANWIDTH=80 man -l " + source_dir + "/man/burstcast.1 2>/dev/null");
+	for (const char *section : {"NAME", "SYNOPSIS", "pacecast [-q]", "DESCRIPTION", "EXIT STATUS",
+	         "DIAGNOSTICS", "EXAMPLES", "CAVEATS", "SEE ALSO", "OSC error %d: %s", "oscdump 10000", "/jumbo",
 	         "UdpRcvbufErrors"})
 		EXPECT_NE(text.find(section), std::string::npos) << section;
 }
-
-INSTANTIATE_TEST_SUITE_P(Pages, ManPage, testing::Values("burstcast", "pacecast"),
-    [](const auto &p) { return p.param; });
 
 } // namespace

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The routine behind burstcast and pacecast (see sender.hpp): the OSC
+// library's handles, the fixed messages, the stream, and the error lines.
 #include "sender.hpp"
 
 #include <cmath>
@@ -41,13 +43,14 @@ int no_handle(const char *name, const char *call)
 	return 1;
 }
 
-// The error line for a failed send. Normal mode never ends by itself, so
-// the line is flushed at once: a pipe or a file would otherwise never see it.
+// The error line for a failed send, on standard output. Normal mode never
+// ends by itself, so the line is flushed at once: a pipe or a file would
+// otherwise never see it.
 void report(lo_address dest)
 {
 	const char *text = lo_address_errstr(dest);
-	// Standard output is the one place failures are reported: if it fails
-	// as well (closed, a full disk), there is nowhere left to say so.
+	// If standard output fails too (closed, a full disk), there is nowhere
+	// left to say so.
 	static_cast<void>(std::printf("OSC error %d: %s\n", lo_address_errno(dest), text != nullptr ? text : ""));
 	static_cast<void>(std::fflush(stdout));
 }
@@ -72,7 +75,10 @@ int run(const char *name, int argc, const char *const argv[], std::chrono::milli
 	}
 
 	// The fixed values are the doubles that equal their 32-bit floats, so
-	// the library's narrowing loses nothing.
+	// the library's narrowing loses nothing. Only the first send of each
+	// mode is examined: the library resolves the address and opens its one
+	// socket there, so a host or socket that fails shows at once; what
+	// follows is a stream that must go on whatever becomes of a datagram.
 	if (lo_send(dest, "/foo/bar", "ff", 0.12345678359270096, 23.0) == -1)
 		report(dest);
 	lo_send(dest, "/a/b/c/d", "sfsff", "one", 0.12345678359270096, "three",

@@ -5,8 +5,10 @@
 // anything else on port 10000.
 //
 //   bench           the full run, a few minutes; exits 2 if a target is missed
-//   bench --smoke   a run of a few seconds that only shows the benchmark works
+//   bench --smoke   a run of a few seconds that judges only the instruction
+//                   counts, which come out the same on any machine
 #include "harness.hpp"
+#include "sender.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -34,12 +36,11 @@ struct Plan {
 	double paced_callgrind_seconds; // pacecast's short run; its long one is 4 times as long
 	long burst_datagrams;    // burstcast's memory run
 	int pace_cycles;         // pacecast's cadence and memory run
-	int startup_runs;
 	int signal_runs;
 };
 
-const Plan full{3.0, 1.0, 10'000'000, 600, 200, 20};
-const Plan smoke{0.3, 0.3, 100'000, 6, 10, 2};
+const Plan full{3.0, 1.0, 10'000'000, 600, 20};
+const Plan smoke{0.3, 0.3, 100'000, 6, 2};
 
 std::string fixed(double v, int digits)
 {
@@ -54,6 +55,9 @@ struct Target {
 	std::string relation; // "<=", "<", "growth <" or "within"
 	double bound;
 	std::string unit;
+	// Whether its figure comes out the same on any machine, however loaded
+	// (callgrind's counts): then a smoke run judges it too.
+	bool any_machine = false;
 
 	std::string text() const { return relation + " " + fixed(bound, 0) + unit; }
 	bool met(double v) const
@@ -83,21 +87,24 @@ struct Report {
 	{
 		rows.push_back({what, value, target.text(), target, judged});
 	}
-	// Prints the table, judged unless it is a smoke run, whose figures mean
-	// nothing. Returns the exit status: 2 when a target was missed.
-	int render(bool judge, const std::string &title) const
+	// Prints the table and judges it: a smoke run, too short for timing
+	// and memory to mean anything, judges only the targets whose figures
+	// come out the same on any machine. Returns the exit status: 2 when a
+	// target was missed.
+	int render(bool is_smoke, const std::string &title) const
 	{
 		std::printf("%s\n\n| Measure | Value | Target | |\n|---|---|---|---|\n", title.c_str());
 		int missed = 0;
 		for (const Row &r : rows) {
-			bool met = !judge || !r.target || r.target->met(r.judged);
+			bool judged = r.target && (!is_smoke || r.target->any_machine);
+			bool met = !judged || r.target->met(r.judged);
 			missed += met ? 0 : 1;
-			const char *verdict = !judge || !r.target ? "" : met ? "met" : "**missed**";
+			const char *verdict = !judged ? "" : met ? "met" : "**missed**";
 			std::printf("| %s | %s | %s | %s |\n", r.what.c_str(), r.value.c_str(), r.column.c_str(), verdict);
 		}
-		if (!judge)
-			std::printf("\nSmoke run: too short for its figures to mean anything; no target is judged.\n");
-		else if (missed > 0)
+		if (is_smoke)
+			std::printf("\nSmoke run: only the instruction counts are judged.\n");
+		if (missed > 0)
 			std::printf("\nMissed: %d target(s).\n", missed);
 		else
 			std::printf("\nEvery target met.\n");
@@ -120,13 +127,6 @@ double median(std::vector<double> v)
 	std::sort(v.begin(), v.end());
 	std::size_t n = v.size();
 	return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-	std::sort(v.begin(), v.end());
-	auto i = static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(v.size()))) - 1;
-	return v[std::min(i, v.size() - 1)];
 }
 
 long out_datagrams()
@@ -196,21 +196,6 @@ Count callgrind(const std::string &program, const std::vector<std::string> &args
 	return c;
 }
 
-// Median wall time, in milliseconds, of `program -q`, from fork to exit.
-double startup_ms(const std::string &program, int runs)
-{
-	Receiver rx;
-	std::vector<double> times;
-	for (int i = 0; i < runs; i++) {
-		auto start = steady::now();
-		Child prog(program, {"-q"});
-		prog.wait(10s);
-		times.push_back(seconds_since(start) * 1e3);
-		rx.next(0ms);
-	}
-	return median(times);
-}
-
 // The longest time, in milliseconds, from SIGINT or SIGTERM to the end of the
 // process, in the middle of the stream (for pacecast, in its pause).
 double signal_ms(const std::string &program, int runs)
@@ -255,7 +240,7 @@ void instructions(const Plan &plan, Report &report)
 	double ipd_lib = base.instructions / base.datagrams;
 	double excess = (ipd_burst / ipd_lib - 1) * 100;
 	report.add("instructions per datagram, burstcast / lib", fixed(ipd_burst, 0) + " / " + fixed(ipd_lib, 0));
-	report.add("burstcast's instructions above lib's", fixed(excess, 2) + " %", {"within", 2, " %"}, excess);
+	report.add("burstcast's instructions above lib's", fixed(excess, 2) + " %", {"within", 2, " %", true}, excess);
 
 	// Per cycle of a paced sender: the difference of a short and a long run,
 	// so that what a run spends once (start-up, the fixed messages, the
@@ -264,14 +249,15 @@ void instructions(const Plan &plan, Report &report)
 	auto per_cycle = [&](const std::string &program, const std::vector<std::string> &args, const char *function) {
 		Count short_run = callgrind(program, args, function, plan.paced_callgrind_seconds);
 		Count long_run = callgrind(program, args, function, 4 * plan.paced_callgrind_seconds);
-		return (long_run.instructions - short_run.instructions) / (long_run.datagrams - short_run.datagrams) * 2;
+		return (long_run.instructions - short_run.instructions) / (long_run.datagrams - short_run.datagrams) *
+		    sender::messages_per_cycle;
 	};
 	double ipc_pace = per_cycle(pacecast, {}, "sender::run*");
 	double ipc_lib = per_cycle(lib_shared, {"--pace"}, "main");
 	double paced_excess = (ipc_pace / ipc_lib - 1) * 100;
 	report.add("instructions per cycle, pacecast / lib_shared --pace", fixed(ipc_pace, 0) + " / " + fixed(ipc_lib, 0));
 	report.add("pacecast's instructions above lib_shared --pace's", fixed(paced_excess, 2) + " %",
-	    {"within", 2, " %"}, paced_excess);
+	    {"within", 2, " %", true}, paced_excess);
 }
 
 // A program's memory at the start and after a run: all that is resident,
@@ -287,8 +273,8 @@ void memory_rows(Report &report, const std::string &program, const std::string &
 // pacecast's period and its memory.
 void cadence(const Plan &plan, Report &report)
 {
-	// The periods between "/jamin" datagrams, from the kernel's receive
-	// timestamps, and the memory at the first and the last.
+	// The periods between the first datagrams of cycles, from the kernel's
+	// receive timestamps, and the memory at the first and the last.
 	std::fprintf(stderr, "bench: pacecast, %d cycles\n", plan.pace_cycles);
 	std::vector<double> periods;
 	Memory start{};
@@ -296,25 +282,26 @@ void cadence(const Plan &plan, Report &report)
 	{
 		Receiver rx;
 		Child prog(pacecast, {});
-		auto fixed_messages = rx.take(3, 5s);
-		auto last = rx.next(5s);
-		if (fixed_messages.size() != 3 || !last)
+		const std::size_t cycle = sender::messages_per_cycle;
+		auto first = rx.take(3 + cycle, 5s);
+		if (first.size() != 3 + cycle)
 			throw std::runtime_error("pacecast sent nothing");
 		start = memory(prog.pid());
+		auto last = first[3].stamp;
 		for (int r = 1; r <= plan.pace_cycles; r++) {
-			auto jumbo = rx.next(5s);
-			auto jamin = rx.next(5s);
-			if (!jumbo || !jamin)
+			auto got = rx.take(cycle, 5s);
+			if (got.size() != cycle)
 				throw std::runtime_error("pacecast stopped sending");
-			periods.push_back(std::chrono::duration<double, std::milli>(jamin->stamp - last->stamp).count());
-			last = jamin;
+			periods.push_back(std::chrono::duration<double, std::milli>(got[0].stamp - last).count());
+			last = got[0].stamp;
 		}
 		end = memory(prog.pid());
 	}
+	// The median period is the pause and the cycle's sends: within 1 ms of
+	// the pause.
 	double period = median(periods);
-	report.add("pacecast period, median (ms)", fixed(period, 2), {"<=", 101, ""}, period);
-	report.add("pacecast period, p99 (ms)", fixed(percentile(periods, 99), 2));
-	report.add("pacecast period, max (ms)", fixed(*std::max_element(periods.begin(), periods.end()), 2));
+	double pause = std::chrono::duration<double, std::milli>(sender::pacecast_pause).count();
+	report.add("pacecast period, median (ms)", fixed(period, 2), {"<=", pause + 1, ""}, period);
 
 	memory_rows(report, "pacecast", " after " + std::to_string(plan.pace_cycles) + " cycles (KiB)", start, end);
 }
@@ -335,12 +322,9 @@ void burstcast_memory(const Plan &plan, Report &report)
 	memory_rows(report, "burstcast", " after " + std::to_string(plan.burst_datagrams) + " datagrams (KiB)", start, end);
 }
 
-void start_and_stop(const Plan &plan, Report &report)
+void stop(const Plan &plan, Report &report)
 {
-	std::fprintf(stderr, "bench: start-up and signals\n");
-	std::string runs = "report, " + std::to_string(plan.startup_runs) + " runs";
-	report.add("start-up, burstcast -q (median ms)", fixed(startup_ms(burstcast, plan.startup_runs), 2), runs);
-	report.add("start-up, pacecast -q (median ms)", fixed(startup_ms(pacecast, plan.startup_runs), 2), runs);
+	std::fprintf(stderr, "bench: signals\n");
 	double burst = signal_ms(burstcast, plan.signal_runs);
 	double paced = signal_ms(pacecast, plan.signal_runs);
 	report.add("SIGINT/SIGTERM to exit, burstcast (max ms)", fixed(burst, 2), {"<", 100, ""}, burst);
@@ -367,10 +351,10 @@ int main(int argc, char *argv[])
 		instructions(plan, report);
 		cadence(plan, report);
 		burstcast_memory(plan, report);
-		start_and_stop(plan, report);
+		stop(plan, report);
 	} catch (const std::exception &e) {
 		std::fprintf(stderr, "bench: %s\n", e.what());
 		return 1;
 	}
-	return report.render(!is_smoke, std::string(is_smoke ? "Smoke" : "Full") + " run on " + machine());
+	return report.render(is_smoke, std::string(is_smoke ? "Smoke" : "Full") + " run on " + machine());
 }

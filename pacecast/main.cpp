@@ -6,5 +6,5 @@
 
 int main(int argc, char *argv[])
 {
-	return sender::run("pacecast", argc, argv, std::chrono::milliseconds(100));
+	return sender::run("pacecast", argc, argv, sender::pacecast_pause);
 }

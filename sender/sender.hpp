@@ -10,6 +10,15 @@
 
 namespace sender {
 
+// pacecast's pause after every streaming cycle; burstcast makes no pause.
+// The programs, the benchmark's baselines and its target read it here.
+inline constexpr std::chrono::milliseconds pacecast_pause{100};
+
+// The messages of one streaming cycle, as cycle() below sends them: the
+// benchmark counts its cycles by it. What else changes with the messages
+// sent is listed in CONTRIBUTING.md, "Changing what is sent".
+inline constexpr int messages_per_cycle = 2;
+
 // True when the first argument starts with "-q": the program then sends
 // "/quit" and exits. Only the first two characters of argv[1] are read.
 bool quit_mode(int argc, const char *const argv[]);

@@ -63,7 +63,7 @@ Cycle cycle(sender::Stream &s)
 	sender::cycle(s, [&sent](const char *path, double value, double constant) {
 		sent.push_back({path, value, constant});
 	});
-	EXPECT_EQ(sent.size(), 2U);
+	EXPECT_EQ(sent.size(), static_cast<std::size_t>(sender::messages_per_cycle));
 	if (sent.size() != 2)
 		return {};
 	EXPECT_EQ(sent[0].path, "/jamin");

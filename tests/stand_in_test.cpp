@@ -6,9 +6,13 @@
 //   sends nothing.
 // - A failed send: the error line carries the library's error number and
 //   text for the destination, not errno's, once.
+// - The pause: the calls in order, each datagram and each sleep with the
+//   time it asks for, so that the pause is checked exactly, whatever the
+//   machine's load.
 #include "harness.hpp"
 #include "fixtures.hpp"
 
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 
@@ -104,5 +108,35 @@ TEST_P(ErrorLine, CarriesTheLibrarysNumberAndTextOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ErrorLine, testing::ValuesIn(errors), case_name);
+
+// pacecast sleeps exactly 100 ms after each cycle's two sends, and only
+// there; burstcast makes no sleep call at all.
+const Case calls[] = {
+    {"burstcast", nullptr, build::burstcast_shared_file, build::calls_file},
+    {"pacecast", nullptr, build::pacecast_file, build::calls_file},
+};
+
+class Calls : public StandIn {};
+
+TEST_P(Calls, PauseAfterEachCycleIsExactlyAsAskedFor)
+{
+	const Case &c = GetParam();
+	set_loopback(true);
+	Receiver rx;
+	Child prog(c.path, {}, options(c));
+	EXPECT_EQ(rx.take(3 + 2 * 5, 5s).size(), 3U + 2 * 5);
+	prog.signal(SIGTERM);
+	EXPECT_EQ(prog.wait(5s), 128 + SIGTERM);
+	// The fixed messages, then whole cycles; the last may be cut short.
+	std::string log = prog.read_err(1s);
+	std::string cycle = std::string("send\nsend\n") + (c.name == std::string("pacecast") ? "sleep 100000000 ns\n" : "");
+	std::size_t at = 15;
+	while (log.compare(at, cycle.size(), cycle) == 0)
+		at += cycle.size();
+	EXPECT_TRUE(log.starts_with("send\nsend\nsend\n") && cycle.starts_with(log.substr(at)) && at >= 15 + 4 * cycle.size())
+	    << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Calls, testing::ValuesIn(calls), case_name);
 
 } // namespace

@@ -61,34 +61,4 @@ TEST_P(Wire, NormalModeSendsTheSequenceInOrder)
 
 INSTANTIATE_FOR_BOTH_PROGRAMS(Wire);
 
-class Pacing : public NetTest {};
-
-TEST_F(Pacing, PacecastPausesAHundredMillisecondsAfterEachCycle)
-{
-	set_loopback(true);
-	Receiver rx;
-	Child prog(pacecast, {});
-	auto got = rx.take(3 + 2 * 11, 5s);
-	ASSERT_EQ(got.size(), 25U);
-	// Kernel timestamps: when each datagram was queued, not when we read it.
-	// The stream starts right after the fixed messages, with no pause first.
-	EXPECT_LT(got[3].stamp - got[2].stamp, 50ms);
-	// Ten pauses of 100 ms: no less than a second, and far less than the
-	// 2 s that a doubled pause would take.
-	EXPECT_GE(got[3 + 2 * 10].stamp - got[3].stamp, 1s);
-	EXPECT_LT(got[3 + 2 * 10].stamp - got[3].stamp, 1500ms);
-}
-
-TEST_F(Pacing, BurstcastSendsAThousandCyclesWellWithinASecond)
-{
-	set_loopback(true);
-	Receiver rx;
-	Child prog(burstcast, {});
-	auto got = rx.take(3 + 2 * 1001, 5s);
-	ASSERT_EQ(got.size(), 3U + 2 * 1001);
-	// Even a 1 ms pause per cycle would take a second; a run without a pause
-	// takes a few milliseconds, so this bound leaves a wide margin.
-	EXPECT_LT(got[3 + 2 * 1000].stamp - got[3].stamp, 1s);
-}
-
 } // namespace

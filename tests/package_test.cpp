@@ -4,12 +4,16 @@
 #include "catalogue.hpp"
 #include "harness.hpp"
 #include "fixtures.hpp"
+#include "sender.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +140,50 @@ TEST(ManPage, HasTheSectionsUsersLookFor)
 	         "DIAGNOSTICS", "EXAMPLES", "CAVEATS", "SEE ALSO", "OSC error %d: %s", "oscdump 10000", "/jumbo",
 	         "UdpRcvbufErrors"})
 		EXPECT_NE(text.find(section), std::string::npos) << section;
+}
+
+// An OSC string at `at` in a datagram; `at` moves past its padding.
+std::string osc_string(const Bytes &d, std::size_t &at)
+{
+	std::string s(reinterpret_cast<const char *>(d.data()) + at);
+	at += (s.size() + 4) / 4 * 4;
+	return s;
+}
+
+// The README's and the page's tables of messages give each datagram's
+// address, type tags and size as its published bytes have them; the step
+// table, the sines the stream carries and when pacecast sends them; each
+// names pacecast's pause.
+TEST(Documents, SayWhatIsSent)
+{
+	std::string readme = read_file(source_dir + "/README.md");
+	std::string page = std::regex_replace(read_file(source_dir + "/man/burstcast.1"), std::regex("T\\{\n|\nT\\}"), "");
+	for (std::size_t i = 0; i < 6; i++) {
+		const Bytes &d = catalogue::readme()[i];
+		std::size_t at = 0;
+		std::string address = osc_string(d, at);
+		std::string tags = osc_string(d, at);
+		char md[128];
+		char tbl[128];
+		static_cast<void>(std::snprintf(md, sizeof md, "\n\\| %zu \\|[^\n]*\\| `%s` \\| `%s` \\|[^\n]*\\| %zu bytes \\|\n", i + 1,
+		    address.c_str(), tags.c_str(), d.size()));
+		static_cast<void>(std::snprintf(tbl, sizeof tbl, "\n%zu@%s@%s@[^\n]*@%zu\n", i + 1, address.c_str(), tags.c_str(), d.size()));
+		EXPECT_TRUE(std::regex_search(readme, std::regex(md))) << "README.md's table of messages, not: " << md;
+		EXPECT_TRUE(std::regex_search(page, std::regex(tbl))) << "man/burstcast.1's table of messages, not: " << tbl;
+	}
+	// "| 25 to 49 | 0.000000 | sin 1 = 0.841471 | 2.5 s |", and from 0 "the start".
+	for (int first = 0; first <= 100; first += 25) {
+		char row[128];
+		static_cast<void>(std::snprintf(row, sizeof row, "\n\\| %d to %d \\| [^|]*%.6f \\| [^|]*%.6f \\| ", first, first + 24,
+		    std::sin(first / 50), std::sin(first / 25)));
+		std::ostringstream when;
+		when << std::chrono::duration<double>(first * sender::pacecast_pause).count() << " s";
+		EXPECT_TRUE(std::regex_search(readme, std::regex(row + (first == 0 ? "the start" : when.str()) + " \\|\n")))
+		    << "README.md's step table, cycle " << first << ": " << row << when.str();
+	}
+	std::string ms = std::to_string(sender::pacecast_pause.count()) + " ms";
+	for (const char *file : {"/README.md", "/man/burstcast.1", "/cmake/package.cmake"})
+		EXPECT_NE(read_file(source_dir + file).find(ms), std::string::npos) << file << " does not say " << ms;
 }
 
 } // namespace

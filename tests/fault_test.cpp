@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Faults a user's machine can produce, on the real programs: no receiver, a
-// receiver that never reads, loopback down with standard output closed, and
-// first arguments that stress the mode test. Each stream is ended with
-// SIGTERM, which must end it at once and silently.
-#include "catalogue.hpp"
+// receiver that never reads, loopback down with standard output closed.
+// Each stream is ended with SIGTERM, which must end it at once and silently.
 #include "harness.hpp"
 #include "fixtures.hpp"
 
@@ -11,7 +9,6 @@
 #include <csignal>
 #include <initializer_list>
 #include <map>
-#include <cstring>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -88,35 +85,6 @@ TEST_P(Fault, LoopbackDownWithStdoutClosed)
 
 	Child prog(program(), {}, {Stdout::closed, {}});
 	expect_silent_stream(prog, 300ms);
-}
-
-// The mode a first argument selects, told by the first datagram.
-bool selects_quit(const std::string &program, const std::string &arg)
-{
-	Receiver rx;
-	Child prog(program, {arg});
-	auto first = rx.next(5s);
-	EXPECT_TRUE(first.has_value());
-	if (!first)
-		return false;
-	if (first->bytes == catalogue::quit()) {
-		EXPECT_EQ(prog.wait(5s), 0);
-		return true;
-	}
-	EXPECT_EQ(first->bytes, catalogue::foo_bar());
-	EXPECT_TRUE(prog.running());
-	return false;
-}
-
-TEST_P(Fault, ArgumentsThatStressTheModeTest)
-{
-	set_loopback(true);
-	// 128 KiB with its NUL: the longest single argument the kernel passes.
-	EXPECT_TRUE(selects_quit(program(), "-q" + std::string(128 * 1024 - 3, 'x')));
-	EXPECT_FALSE(selects_quit(program(), ""));
-	EXPECT_FALSE(selects_quit(program(), "xq"));
-	for (const char *arg : {"\xff-q", "-\xffq", "\xc3\xa9-q", "-\x80\x80q", "\xfe"})
-		EXPECT_FALSE(selects_quit(program(), arg)) << to_hex(Bytes(arg, arg + std::strlen(arg)));
 }
 
 INSTANTIATE_FOR_BOTH_PROGRAMS(Fault);

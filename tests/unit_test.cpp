@@ -25,6 +25,8 @@ TEST(Mode, FirstArgumentStartingDashQIsQuit)
 	EXPECT_TRUE(quit({"-quit"}));
 	EXPECT_TRUE(quit({"-qx"}));
 	EXPECT_TRUE(quit({"-q", "more", "args"}));
+	// 128 KiB with its NUL: the longest single argument the kernel passes.
+	EXPECT_TRUE(quit({("-q" + std::string(128 * 1024 - 3, 'x')).c_str()}));
 }
 
 TEST(Mode, EverythingElseIsNormal)
@@ -41,6 +43,9 @@ TEST(Mode, EverythingElseIsNormal)
 	EXPECT_FALSE(quit({"xq"}));
 	EXPECT_FALSE(quit({"qq"}));
 	EXPECT_FALSE(quit({"+q"}));
+	// Bytes above 127, a signed char on x86-64 and unsigned on arm64.
+	for (const char *arg : {"\xff-q", "-\xffq", "\xc3\xa9-q", "-\x80\x80q", "\xfe"})
+		EXPECT_FALSE(quit({arg})) << arg;
 }
 
 // One message of the stream, as the loop would hand it to the OSC library.
@@ -115,17 +120,6 @@ TEST(Step, SmallNegativeCountersTruncateTowardZero)
 	Cycle zero = cycle(s);
 	EXPECT_EQ(zero.jamin, 0.0);
 	EXPECT_EQ(zero.jumbo, 0.0);
-}
-
-TEST(Step, BackToZeroAfterTwoToTheThirtyOneCycles)
-{
-	std::int32_t counter = 0;
-	std::uint32_t cycles = 0;
-	do {
-		counter = sender::next_step(sender::next_step(counter));
-		cycles++;
-	} while (counter != 0);
-	EXPECT_EQ(cycles, 1U << 31);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -150,6 +149,22 @@ std::string osc_string(const Bytes &d, std::size_t &at)
 	return s;
 }
 
+// The parts, one after another.
+template <typename... Parts>
+std::string cat(const Parts &...parts)
+{
+	std::string s;
+	((s += parts), ...);
+	return s;
+}
+
+// The first line of `text` that starts with `start`, if any.
+std::string line_of(const std::string &text, const std::string &start)
+{
+	auto at = text.find("\n" + start);
+	return at == std::string::npos ? "" : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
 // The README's and the page's tables of messages give each datagram's
 // address, type tags and size as its published bytes have them; the step
 // table, the sines the stream carries and when pacecast sends them; each
@@ -157,29 +172,37 @@ std::string osc_string(const Bytes &d, std::size_t &at)
 TEST(Documents, SayWhatIsSent)
 {
 	std::string readme = read_file(source_dir + "/README.md");
-	std::string page = std::regex_replace(read_file(source_dir + "/man/burstcast.1"), std::regex("T\\{\n|\nT\\}"), "");
+	std::string page = read_file(source_dir + "/man/burstcast.1");
+	// A cell on lines of its own, T{ to T}, joined to its row.
+	for (const char *mark : {"T{\n", "\nT}"})
+		for (std::size_t at; (at = page.find(mark)) != std::string::npos;)
+			page.erase(at, 3);
 	for (std::size_t i = 0; i < 6; i++) {
 		const Bytes &d = catalogue::readme()[i];
 		std::size_t at = 0;
 		std::string address = osc_string(d, at);
 		std::string tags = osc_string(d, at);
-		char md[128];
-		char tbl[128];
-		static_cast<void>(std::snprintf(md, sizeof md, "\n\\| %zu \\|[^\n]*\\| `%s` \\| `%s` \\|[^\n]*\\| %zu bytes \\|\n", i + 1,
-		    address.c_str(), tags.c_str(), d.size()));
-		static_cast<void>(std::snprintf(tbl, sizeof tbl, "\n%zu@%s@%s@[^\n]*@%zu\n", i + 1, address.c_str(), tags.c_str(), d.size()));
-		EXPECT_TRUE(std::regex_search(readme, std::regex(md))) << "README.md's table of messages, not: " << md;
-		EXPECT_TRUE(std::regex_search(page, std::regex(tbl))) << "man/burstcast.1's table of messages, not: " << tbl;
+		std::string n = std::to_string(i + 1);
+		std::string size = std::to_string(d.size());
+		std::string md = line_of(readme, cat("| ", n, " | "));
+		std::string tbl = line_of(page, cat(n, "@"));
+		EXPECT_TRUE(md.find(cat("| `", address, "` | `", tags, "` |")) != std::string::npos &&
+		    md.ends_with(cat("| ", size, " bytes |"))) << md << "\nnot " << address << " " << tags << " " << size;
+		EXPECT_TRUE(tbl.starts_with(cat(n, "@", address, "@", tags, "@")) && tbl.ends_with(cat("@", size)))
+		    << tbl << "\nnot " << address << " " << tags << " " << size;
 	}
 	// "| 25 to 49 | 0.000000 | sin 1 = 0.841471 | 2.5 s |", and from 0 "the start".
 	for (int first = 0; first <= 100; first += 25) {
-		char row[128];
-		static_cast<void>(std::snprintf(row, sizeof row, "\n\\| %d to %d \\| [^|]*%.6f \\| [^|]*%.6f \\| ", first, first + 24,
-		    std::sin(first / 50), std::sin(first / 25)));
+		char sines[2][16];
+		static_cast<void>(std::snprintf(sines[0], sizeof sines[0], "%.6f |", std::sin(first / 50)));
+		static_cast<void>(std::snprintf(sines[1], sizeof sines[1], "%.6f |", std::sin(first / 25)));
 		std::ostringstream when;
-		when << std::chrono::duration<double>(first * sender::pacecast_pause).count() << " s";
-		EXPECT_TRUE(std::regex_search(readme, std::regex(row + (first == 0 ? "the start" : when.str()) + " \\|\n")))
-		    << "README.md's step table, cycle " << first << ": " << row << when.str();
+		when << " " << std::chrono::duration<double>(first * sender::pacecast_pause).count() << " s |";
+		std::string row = line_of(readme, cat("| ", std::to_string(first), " to ", std::to_string(first + 24), " | "));
+		auto jamin = row.find(sines[0]);
+		EXPECT_TRUE(jamin != std::string::npos && row.find(sines[1], jamin + 1) != std::string::npos &&
+		    row.ends_with(first == 0 ? " the start |" : when.str())) << "README.md's step table, cycle " << first << ": " << row
+		    << "\nnot " << sines[0] << " " << sines[1] << when.str();
 	}
 	std::string ms = std::to_string(sender::pacecast_pause.count()) + " ms";
 	for (const char *file : {"/README.md", "/man/burstcast.1", "/cmake/package.cmake"})

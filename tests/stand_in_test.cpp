@@ -116,9 +116,9 @@ const Case calls[] = {
     {"pacecast", nullptr, build::pacecast_file, build::calls_file},
 };
 
-class Calls : public StandIn {};
+class Pause : public StandIn {};
 
-TEST_P(Calls, PauseAfterEachCycleIsExactlyAsAskedFor)
+TEST_P(Pause, AfterEachCycleIsExactlyAsAskedFor)
 {
 	const Case &c = GetParam();
 	set_loopback(true);
@@ -137,6 +137,6 @@ TEST_P(Calls, PauseAfterEachCycleIsExactlyAsAskedFor)
 	    << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Calls, testing::ValuesIn(calls), case_name);
+INSTANTIATE_TEST_SUITE_P(Programs, Pause, testing::ValuesIn(calls), case_name);
 
 } // namespace

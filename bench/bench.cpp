@@ -297,8 +297,7 @@ void cadence(const Plan &plan, Report &report)
 		}
 		end = memory(prog.pid());
 	}
-	// The median period is the pause and the cycle's sends: within 1 ms of
-	// the pause.
+	// The median period is the pause and the cycle's sends.
 	double period = median(periods);
 	double pause = std::chrono::duration<double, std::milli>(sender::pacecast_pause).count();
 	report.add("pacecast period, median (ms)", fixed(period, 2), {"<=", pause + 1, ""}, period);

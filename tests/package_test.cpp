@@ -149,15 +149,6 @@ std::string osc_string(const Bytes &d, std::size_t &at)
 	return s;
 }
 
-// The parts, one after another.
-template <typename... Parts>
-std::string cat(const Parts &...parts)
-{
-	std::string s;
-	((s += parts), ...);
-	return s;
-}
-
 // The first line of `text` that starts with `start`, if any.
 std::string line_of(const std::string &text, const std::string &start)
 {
@@ -171,6 +162,7 @@ std::string line_of(const std::string &text, const std::string &start)
 // names pacecast's pause.
 TEST(Documents, SayWhatIsSent)
 {
+	auto cat = [](const auto &...parts) { return (std::string() += ... += parts); };
 	std::string readme = read_file(source_dir + "/README.md");
 	std::string page = read_file(source_dir + "/man/burstcast.1");
 	// A cell on lines of its own, T{ to T}, joined to its row.

@@ -62,8 +62,7 @@ const char *lo_address_errstr(lo_address a)
 	return text.c_str();
 }
 #elif defined(SEAM_CALLS)
-// The C library's headers name the parameters with reserved names.
-// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name): the C library's names are reserved
 ssize_t sendto(int fd, const void *data, size_t size, int flags, const sockaddr *to, socklen_t length)
 {
 	say(nullptr);

@@ -109,8 +109,7 @@ TEST_P(ErrorLine, CarriesTheLibrarysNumberAndTextOnce)
 
 INSTANTIATE_TEST_SUITE_P(Programs, ErrorLine, testing::ValuesIn(errors), case_name);
 
-// pacecast sleeps exactly 100 ms after each cycle's two sends, and only
-// there; burstcast makes no sleep call at all.
+// pacecast sleeps exactly 100 ms after each cycle's sends; burstcast never.
 const Case calls[] = {
     {"burstcast", nullptr, build::burstcast_shared_file, build::calls_file},
     {"pacecast", nullptr, build::pacecast_file, build::calls_file},
@@ -130,11 +129,11 @@ TEST_P(Pause, AfterEachCycleIsExactlyAsAskedFor)
 	// The fixed messages, then whole cycles; the last may be cut short.
 	std::string log = prog.read_err(1s);
 	std::string cycle = std::string("send\nsend\n") + (c.name == std::string("pacecast") ? "sleep 100000000 ns\n" : "");
+	ASSERT_TRUE(log.starts_with("send\nsend\nsend\n")) << log;
 	std::size_t at = 15;
 	while (log.compare(at, cycle.size(), cycle) == 0)
 		at += cycle.size();
-	EXPECT_TRUE(log.starts_with("send\nsend\nsend\n") && cycle.starts_with(log.substr(at)) && at >= 15 + 4 * cycle.size())
-	    << log;
+	EXPECT_TRUE(cycle.starts_with(log.substr(at)) && at >= 15 + 4 * cycle.size()) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Pause, testing::ValuesIn(calls), case_name);

@@ -112,16 +112,6 @@ struct Report {
 	}
 };
 
-double seconds_since(steady::time_point t)
-{
-	return std::chrono::duration<double>(steady::now() - t).count();
-}
-
-void sleep_seconds(double s)
-{
-	std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
 double median(std::vector<double> v)
 {
 	std::sort(v.begin(), v.end());
@@ -166,8 +156,11 @@ struct Count {
 	double datagrams;
 };
 
-Count callgrind(const std::string &program, const std::vector<std::string> &args, const std::string &function,
-    double seconds)
+// A paced program, whose first cycle follows `fixed` datagrams (-1: none
+// paced), is stopped just after a cycle's last send, at the start of its
+// pause, so that the count ends on a whole cycle however loaded the machine.
+Count callgrind(const std::string &program, const std::vector<std::string> &args, long fixed,
+    const std::string &function, double seconds)
 {
 	std::string out = "/tmp/bench.callgrind." + std::to_string(getpid());
 	Receiver rx(1);
@@ -180,7 +173,14 @@ Count callgrind(const std::string &program, const std::vector<std::string> &args
 	auto deadline = steady::now() + std::chrono::seconds(60);
 	while (out_datagrams() == before && steady::now() < deadline)
 		std::this_thread::sleep_for(10ms);
-	sleep_seconds(seconds);
+	std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+	deadline = steady::now() + std::chrono::seconds(10);
+	for (long last = out_datagrams(), now = last; fixed >= 0 && steady::now() < deadline; last = now) {
+		now = out_datagrams();
+		if (now != last && (now - before - fixed) % sender::messages_per_cycle == 0)
+			break;
+		std::this_thread::sleep_for(1ms);
+	}
 	prog.signal(SIGTERM);
 	prog.wait(60s);
 	Count c{0, static_cast<double>(out_datagrams() - before)};
@@ -209,7 +209,7 @@ double signal_ms(const std::string &program, int runs)
 		auto start = steady::now();
 		prog.signal(i % 2 == 0 ? SIGINT : SIGTERM);
 		prog.wait(5s);
-		worst = std::max(worst, seconds_since(start) * 1e3);
+		worst = std::max(worst, std::chrono::duration<double, std::milli>(steady::now() - start).count());
 	}
 	return worst;
 }
@@ -234,8 +234,8 @@ void instructions(const Plan &plan, Report &report)
 		return;
 	}
 	std::fprintf(stderr, "bench: instructions (callgrind)\n");
-	Count burst = callgrind(burstcast, {}, "sender::run*", plan.callgrind_seconds);
-	Count base = callgrind(lib, {}, "main", plan.callgrind_seconds);
+	Count burst = callgrind(burstcast, {}, -1, "sender::run*", plan.callgrind_seconds);
+	Count base = callgrind(lib, {}, -1, "main", plan.callgrind_seconds);
 	double ipd_burst = burst.instructions / burst.datagrams;
 	double ipd_lib = base.instructions / base.datagrams;
 	double excess = (ipd_burst / ipd_lib - 1) * 100;
@@ -244,16 +244,16 @@ void instructions(const Plan &plan, Report &report)
 
 	// Per cycle of a paced sender: the difference of a short and a long run,
 	// so that what a run spends once (start-up, the fixed messages, the
-	// first send's socket) drops out. A run is stopped in its pause, between
-	// cycles, so both counts end on a whole cycle.
-	auto per_cycle = [&](const std::string &program, const std::vector<std::string> &args, const char *function) {
-		Count short_run = callgrind(program, args, function, plan.paced_callgrind_seconds);
-		Count long_run = callgrind(program, args, function, 4 * plan.paced_callgrind_seconds);
+	// first send's socket) drops out.
+	auto per_cycle = [&](const std::string &program, const std::vector<std::string> &args, const char *function,
+	                     long fixed) {
+		Count short_run = callgrind(program, args, fixed, function, plan.paced_callgrind_seconds);
+		Count long_run = callgrind(program, args, fixed, function, 4 * plan.paced_callgrind_seconds);
 		return (long_run.instructions - short_run.instructions) / (long_run.datagrams - short_run.datagrams) *
 		    sender::messages_per_cycle;
 	};
-	double ipc_pace = per_cycle(pacecast, {}, "sender::run*");
-	double ipc_lib = per_cycle(lib_shared, {"--pace"}, "main");
+	double ipc_pace = per_cycle(pacecast, {}, "sender::run*", 3);
+	double ipc_lib = per_cycle(lib_shared, {"--pace"}, "main", 0);
 	double paced_excess = (ipc_pace / ipc_lib - 1) * 100;
 	report.add("instructions per cycle, pacecast / lib_shared --pace", fixed(ipc_pace, 0) + " / " + fixed(ipc_lib, 0));
 	report.add("pacecast's instructions above lib_shared --pace's", fixed(paced_excess, 2) + " %",

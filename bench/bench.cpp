@@ -4,7 +4,7 @@
 // namespace with loopback up, so it neither disturbs nor is disturbed by
 // anything else on port 10000.
 //
-//   bench           the full run, a few minutes; exits 2 if a target is missed
+//   bench           the full run, a minute or two; exits 2 if a target is missed
 //   bench --smoke   a run of a few seconds that judges only the instruction
 //                   counts, which come out the same on any machine
 #include "harness.hpp"
